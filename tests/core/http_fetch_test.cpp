@@ -1,0 +1,439 @@
+// One transfer attempt against the local test server: results, status texts,
+// shared fields, the request bytes, and what is left on disk.
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "config/MessageCatalog.h"
+#include "config/Settings.h"
+#include "core/DownloadCore.h"
+#include "core/HttpFetch.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestHttpServer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Failure = TestHttpReply::Failure;
+
+// Records the status texts as they are set and the message boxes asked for.
+// Can clear the run flag the moment a given status appears.
+class RecordingObserver : public DownloadObserver {
+ public:
+  explicit RecordingObserver(CDownloadCore& app) : m_app(app) {}
+
+  void DrawCurrentFilePanel() override {}
+  void DrawStatusPanel() override {
+    const std::string status = m_app.GetStatusText();
+    if (status == stopAtStatus) m_app.m_bRunning = false;
+    std::lock_guard lock(m_mutex);
+    m_statuses.push_back(status);
+  }
+  void DrawProgressPanel() override {}
+  void DrawIndicatorPanel() override {}
+  void OnItemAppended() override {}
+  void OnHeadItemRemoved() override {}
+  MessageAnswer ShowMessageBox(const std::string& text, MessageButtons) override {
+    std::lock_guard lock(m_mutex);
+    m_messages.push_back(text);
+    return MessageAnswer::Ok;
+  }
+
+  std::vector<std::string> Statuses() const {
+    std::lock_guard lock(m_mutex);
+    return m_statuses;
+  }
+  std::vector<std::string> Messages() const {
+    std::lock_guard lock(m_mutex);
+    return m_messages;
+  }
+
+  std::string stopAtStatus;  // set before the transfer starts
+
+ private:
+  CDownloadCore& m_app;
+  mutable std::mutex m_mutex;
+  std::vector<std::string> m_statuses;
+  std::vector<std::string> m_messages;
+};
+
+TestHttpReply Body(std::string body, int status = 200) {
+  TestHttpReply reply;
+  reply.status = status;
+  reply.body = std::move(body);
+  return reply;
+}
+
+TestHttpReply Pattern(std::uint64_t size, Failure failure = Failure::None, std::uint64_t at = 0) {
+  TestHttpReply reply;
+  reply.patternBytes = size;
+  reply.failure = failure;
+  reply.failureOffset = at;
+  return reply;
+}
+
+template <typename Condition>
+bool WaitUntil(Condition condition, std::chrono::milliseconds limit = 5s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+class HttpFetchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteSettingInt("SITE", "PROXY_MODE", 0);
+    app.SetObserver(observer);
+    app.m_bRunning = true;
+    item.m_strUrl = server.Url("/music/a.mp3");
+    item.m_strLocalPath = saveFolder / "a.mp3";
+  }
+
+  int Fetch() { return FetchItem(app, item, limits); }
+
+  std::future<int> FetchInBackground() {
+    return std::async(std::launch::async, [this] { return FetchItem(app, item, limits); });
+  }
+
+  // Names of the files in the save folder: the fetched file and any leftover.
+  std::vector<std::string> SavedFiles() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(saveFolder.Path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  std::string OnlyRequest() const {
+    const std::vector<std::string> requests = server.Requests();
+    return requests.size() == 1 ? requests[0] : "(" + std::to_string(requests.size()) + " requests)";
+  }
+
+  std::string HostLine() const { return "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"; }
+
+  ScratchProgramFolder programFolder;
+  ScratchFolder saveFolder;
+  TestHttpServer server;
+  CDownloadCore app;
+  std::shared_ptr<RecordingObserver> observer = std::make_shared<RecordingObserver>(app);
+  CDownloadItem item;
+  // Short enough that a fault shows as a failure, not as a hung test.
+  TransferLimits limits{.connectTimeout = 5s, .stallTimeout = 5s, .runFlagPoll = 100ms};
+};
+
+TEST_F(HttpFetchTest, StoresBodyOfExactlyTheMinimumSize) {
+  server.SetReply(Pattern(10000));
+
+  EXPECT_EQ(Fetch(), FETCH_OK);
+  EXPECT_EQ(ReadFileText(item.m_strLocalPath), PatternBody(10000));
+  EXPECT_EQ(SavedFiles(), std::vector<std::string>{"a.mp3"});
+  EXPECT_EQ(observer->Statuses(), (std::vector<std::string>{"WAIT", "OK"}));
+  EXPECT_EQ(app.m_nBytesReceived, 10000);
+  EXPECT_TRUE(app.m_bDataArrived);
+  EXPECT_EQ(app.m_nPhase, PHASE_IDLE);
+}
+
+TEST_F(HttpFetchTest, LargeBodyArrivesIntactWhateverTheServersChunks) {
+  const std::uint64_t size = 3 * 1024 * 1024 + 517;
+  server.SetReply(Pattern(size));
+
+  EXPECT_EQ(Fetch(), FETCH_OK);
+  EXPECT_TRUE(ReadFileText(item.m_strLocalPath) == PatternBody(size));
+  EXPECT_EQ(app.m_nBytesReceived, static_cast<std::int32_t>(size));
+}
+
+TEST_F(HttpFetchTest, BodyOneByteShortOfTheMinimumIsDeleted) {
+  server.SetReply(Pattern(9999));
+
+  EXPECT_EQ(Fetch(), FETCH_TOO_SHORT);
+  EXPECT_TRUE(SavedFiles().empty());
+  EXPECT_EQ(app.GetStatusText(), "ERR");
+  EXPECT_EQ(app.m_nPhase, PHASE_IDLE);
+}
+
+TEST_F(HttpFetchTest, StatusBelow300IsAcceptedAndRedirectsAreNotFollowed) {
+  server.SetReply(Body(PatternBody(10000), 299));
+  EXPECT_EQ(Fetch(), FETCH_OK);
+
+  for (const int status : {301, 302, 404}) {
+    SCOPED_TRACE(status);
+    std::filesystem::remove(item.m_strLocalPath);
+    const std::size_t before = server.RequestCount();
+    TestHttpReply redirect = Body(PatternBody(10000), status);
+    redirect.headers = {"Location: " + server.Url("/elsewhere.mp3")};
+    server.SetReply(redirect);
+
+    EXPECT_EQ(Fetch(), FETCH_HTTP_ERROR);
+    EXPECT_EQ(server.RequestCount(), before + 1);
+    EXPECT_TRUE(SavedFiles().empty());
+    EXPECT_EQ(app.GetStatusText(), "ERR");
+  }
+}
+
+TEST_F(HttpFetchTest, UnusableUrlsAreRefusedBeforeAnythingIsSent) {
+  server.SetReply(Pattern(10000));
+  const std::string port = std::to_string(server.Port());
+  const std::vector<std::string> urls = {"https://127.0.0.1:" + port + "/a.mp3", "music/a.mp3",
+                                         "ftp://127.0.0.1:" + port + "/a.mp3", "http://",
+                                         "http://127.0.0.1:99999/a.mp3"};
+  for (const std::string& url : urls) {
+    SCOPED_TRACE(url);
+    item.m_strUrl = url;
+    EXPECT_EQ(Fetch(), FETCH_BAD_URL);
+    EXPECT_EQ(app.GetStatusText(), "ERR");
+  }
+  EXPECT_EQ(server.RequestCount(), 0u);
+  EXPECT_TRUE(SavedFiles().empty());
+  // The URL is checked before the attempt counts as connecting.
+  for (const std::string& status : observer->Statuses()) EXPECT_EQ(status, "ERR");
+}
+
+TEST_F(HttpFetchTest, RequestCarriesExactlyTheFixedHeaders) {
+  server.SetReply(Pattern(10000));
+  item.m_strUrl = server.Url("/music/a%20b.mp3?x=1&y=%7E");
+
+  EXPECT_EQ(Fetch(), FETCH_OK);
+  EXPECT_EQ(OnlyRequest(), "GET /music/a%20b.mp3?x=1&y=%7E HTTP/1.1\r\n" + HostLine() +
+                               "Accept: text/*\r\nUser-Agent: Tunefetch\r\n\r\n");
+}
+
+TEST_F(HttpFetchTest, PathAndQueryGoOutVerbatim) {
+  server.SetReply(Pattern(10000));
+  // Dot segments, encoded slashes and letters stay; the fragment and the
+  // user part of the URL never reach the server.
+  item.m_strUrl = "http://someone:secret@127.0.0.1:" + std::to_string(server.Port()) +
+                  "/a/./b/../c%2Fd%7e/%41.mp3?q=../x&r=%2e#part";
+
+  EXPECT_EQ(Fetch(), FETCH_OK);
+  EXPECT_EQ(OnlyRequest(), "GET /a/./b/../c%2Fd%7e/%41.mp3?q=../x&r=%2e HTTP/1.1\r\n" + HostLine() +
+                               "Accept: text/*\r\nUser-Agent: Tunefetch\r\n\r\n");
+}
+
+TEST_F(HttpFetchTest, ListCredentialsWinOverTheSettings) {
+  server.SetReply(Pattern(10000));
+  WriteSetting("SITE", "USERID", "site-user");
+  WriteSetting("SITE", "PASSWORD", "site-pass");
+  item.m_strAuth = "bGlzdDpjcmVkcw==";
+
+  EXPECT_EQ(Fetch(), FETCH_OK);
+  EXPECT_EQ(OnlyRequest(), "GET /music/a.mp3 HTTP/1.1\r\n" + HostLine() +
+                               "Accept: text/*\r\nUser-Agent: Tunefetch\r\n"
+                               "Authorization: Basic bGlzdDpjcmVkcw==\r\n\r\n");
+}
+
+TEST_F(HttpFetchTest, UserIdWithEmptyPasswordSendsUserAndColon) {
+  server.SetReply(Pattern(10000));
+  WriteSetting("SITE", "USERID", "user");
+  WriteSetting("SITE", "PASSWORD", "");
+
+  EXPECT_EQ(Fetch(), FETCH_OK);
+  EXPECT_NE(OnlyRequest().find("\r\nAuthorization: Basic dXNlcjo=\r\n"), std::string::npos);
+}
+
+TEST_F(HttpFetchTest, CredentialsThatDoNotFitTheHeaderAreRefused) {
+  server.SetReply(Pattern(10000));
+  WriteSetting("SITE", "USERID", std::string(1000, 'u'));
+  WriteSetting("SITE", "PASSWORD", std::string(533, 'p'));  // 1534 bytes with the colon
+  EXPECT_EQ(Fetch(), FETCH_BAD_URL);
+
+  // A line break in the list's value would end the header early.
+  item.m_strAuth = "dXNlcjo=\r\nX-Injected: 1";
+  EXPECT_EQ(Fetch(), FETCH_BAD_URL);
+  EXPECT_EQ(server.RequestCount(), 0u);
+
+  WriteSetting("SITE", "PASSWORD", std::string(532, 'p'));  // exactly 1533: fits
+  item.m_strAuth.clear();
+  EXPECT_EQ(Fetch(), FETCH_OK);
+}
+
+TEST_F(HttpFetchTest, BlockBeginningWithErrorRejectsTheBody) {
+  struct Case {
+    const char* name;
+    std::size_t offset;  // where the word is put into a 20000-byte body
+    const char* word;
+    int expected;
+  };
+  const Case cases[] = {
+      {"first block", 0, "Error: no such file", FETCH_HTTP_ERROR},
+      {"later block", 2048, "eRRoR", FETCH_HTTP_ERROR},
+      {"last, short block", 19456, "ERROR", FETCH_HTTP_ERROR},
+      {"inside a block", 1000, "error", FETCH_OK},
+      {"four letters only", 1024, "erro.", FETCH_OK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(item.m_strLocalPath);
+    std::string body = PatternBody(20000);
+    body.replace(c.offset, std::char_traits<char>::length(c.word), c.word);
+    server.SetReply(Body(body));
+
+    EXPECT_EQ(Fetch(), c.expected);
+    EXPECT_EQ(SavedFiles().size(), c.expected == FETCH_OK ? 1u : 0u);
+  }
+}
+
+TEST_F(HttpFetchTest, SkipWhileTheBodyArrivesLeavesNothing) {
+  server.SetReply(Pattern(50000, Failure::StallInBody, 5000));
+  std::future<int> result = FetchInBackground();
+  ASSERT_TRUE(WaitUntil([&] { return app.m_nBytesReceived == 4096; }));
+
+  app.Skip();
+  ASSERT_EQ(result.wait_for(1s), std::future_status::ready);
+  EXPECT_EQ(result.get(), FETCH_STOPPED);
+  EXPECT_EQ(app.GetStatusText(), "----");
+  EXPECT_TRUE(SavedFiles().empty());
+  EXPECT_EQ(app.m_nPhase, PHASE_IDLE);
+}
+
+TEST_F(HttpFetchTest, StopWhileTheServerSaysNothingReturnsAtOnce) {
+  server.SetReply(Pattern(50000, Failure::StallBeforeHead));
+  std::future<int> result = FetchInBackground();
+  ASSERT_TRUE(WaitUntil([&] { return server.RequestCount() == 1; }));
+
+  app.Stop();
+  ASSERT_EQ(result.wait_for(1s), std::future_status::ready);
+  EXPECT_EQ(result.get(), FETCH_STOPPED);
+  EXPECT_EQ(app.GetStatusText(), "----");
+  EXPECT_TRUE(SavedFiles().empty());
+}
+
+TEST_F(HttpFetchTest, SilentServerEndsTheAttemptAsNetworkError) {
+  limits.stallTimeout = 300ms;
+  for (const TestHttpReply& reply :
+       {Pattern(50000, Failure::StallBeforeHead), Pattern(50000, Failure::StallInBody, 5000)}) {
+    server.SetReply(reply);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Fetch(), FETCH_NETWORK_ERROR);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(app.GetStatusText(), "ERR");
+    EXPECT_TRUE(SavedFiles().empty());
+  }
+}
+
+TEST_F(HttpFetchTest, ServerClosingMidBodyIsANetworkErrorAndLeavesNothing) {
+  server.SetReply(Pattern(50000, Failure::CloseInBody, 20000));
+
+  EXPECT_EQ(Fetch(), FETCH_NETWORK_ERROR);
+  EXPECT_EQ(app.GetStatusText(), "ERR");
+  EXPECT_TRUE(SavedFiles().empty());
+}
+
+TEST_F(HttpFetchTest, RefusedConnectionIsANetworkError) {
+  // A bound socket that does not listen refuses every connection.
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  item.m_strUrl = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/a.mp3";
+
+  EXPECT_EQ(Fetch(), FETCH_NETWORK_ERROR);
+  close(fd);
+  EXPECT_EQ(app.GetStatusText(), "ERR");
+  EXPECT_EQ(observer->Statuses(), (std::vector<std::string>{"WAIT", "ERR"}));
+  EXPECT_EQ(app.m_nPhase, PHASE_IDLE);
+}
+
+// A listening socket whose accept queue is full: the kernel drops further
+// connection requests, so connecting hangs as with an unreachable host.
+class FullListener {
+ public:
+  FullListener() {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    bind(m_listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(m_listenFd, 0);
+    getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+    m_port = ntohs(address.sin_port);
+    connect(m_queuedFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  }
+  ~FullListener() {
+    close(m_queuedFd);
+    close(m_listenFd);
+  }
+  std::string Url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/a.mp3"; }
+
+ private:
+  int m_listenFd = socket(AF_INET, SOCK_STREAM, 0);
+  int m_queuedFd = socket(AF_INET, SOCK_STREAM, 0);
+  std::uint16_t m_port = 0;
+};
+
+TEST_F(HttpFetchTest, ConnectionThatCannotBeMadeEndsAtTheConnectLimitOrAtStop) {
+  FullListener listener;
+  item.m_strUrl = listener.Url();
+  limits.connectTimeout = 300ms;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Fetch(), FETCH_NETWORK_ERROR);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+
+  limits.connectTimeout = 5s;
+  std::future<int> result = FetchInBackground();
+  ASSERT_TRUE(WaitUntil([&] { return app.m_nPhase == PHASE_CONNECTING; }));
+  std::this_thread::sleep_for(200ms);
+  app.Stop();
+  ASSERT_EQ(result.wait_for(1s), std::future_status::ready);
+  EXPECT_EQ(result.get(), FETCH_STOPPED);
+}
+
+TEST_F(HttpFetchTest, UnwritableFolderIsAWriteErrorWithItsMessage) {
+  server.SetReply(Pattern(10000));
+  item.m_strLocalPath = saveFolder / "missing/a.mp3";
+
+  EXPECT_EQ(Fetch(), FETCH_WRITE_ERROR);
+  EXPECT_EQ(app.GetStatusText(), "File Writing Error");
+  EXPECT_EQ(observer->Messages(), std::vector<std::string>{GetMessageText("0008")});
+}
+
+TEST_F(HttpFetchTest, WriteErrorAfterStopShowsNoMessage) {
+  server.SetReply(Pattern(10000));
+  item.m_strLocalPath = saveFolder / "missing/a.mp3";
+  observer->stopAtStatus = "OK";  // the run flag clears just before the file is made
+
+  EXPECT_EQ(Fetch(), FETCH_WRITE_ERROR);
+  EXPECT_EQ(app.GetStatusText(), "File Writing Error");
+  EXPECT_TRUE(observer->Messages().empty());
+}
+
+TEST_F(HttpFetchTest, ClearedRunFlagStopsBeforeConnecting) {
+  server.SetReply(Pattern(10000));
+  observer->stopAtStatus = "WAIT";
+
+  EXPECT_EQ(Fetch(), FETCH_STOPPED);
+  EXPECT_EQ(server.RequestCount(), 0u);
+  EXPECT_EQ(app.GetStatusText(), "----");
+}
+
+TEST_F(HttpFetchTest, ExistingFileIsReplacedOnlyByACompleteBody) {
+  WriteFileText(item.m_strLocalPath, "older");
+  server.SetReply(Pattern(50000, Failure::CloseInBody, 20000));
+  EXPECT_EQ(Fetch(), FETCH_NETWORK_ERROR);
+  EXPECT_EQ(ReadFileText(item.m_strLocalPath), "older");
+
+  server.SetReply(Pattern(12345));
+  EXPECT_EQ(Fetch(), FETCH_OK);
+  EXPECT_EQ(ReadFileText(item.m_strLocalPath), PatternBody(12345));
+  EXPECT_EQ(SavedFiles(), std::vector<std::string>{"a.mp3"});
+}
+
+}  // namespace
