@@ -215,7 +215,8 @@ TEST_F(CliTest, HostileListCannotControlTheTerminal) {
   for (const std::string& shown :
        {std::string("\\x1b]0;PWNED\\x07\\x0dFAKE\\x7f"), std::string("fetched  e\\x1b[1Ax"),
         std::string("l\\x1b[2J\\u009b31m\\x9b2Jist.mpq:3: names no file"),
-        std::string("first http://user:***@127.0.0.1")})
+        std::string("first http://user:***@127.0.0.1"), std::string("file 1 of 1  "),
+        std::string(" of 1.0 MiB")})
     EXPECT_NE(output.find(shown), std::string::npos) << shown << "\n" << output;
   EXPECT_EQ(output.find("secret"), std::string::npos) << output;
   // The program's own controls are line starts and "erase to the end of the
